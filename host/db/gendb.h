@@ -9,7 +9,12 @@
 // Statements are written as the reports write them, values inline ("WHERE PAT_ID = 12",
 // "WHERE INS_CODE = 'SUN'"). GenDB lifts the literals that follow a comparison into bound
 // parameters, so that each query shape is compiled once and reused; it also rewrites the
-// "!(" negation that neither engine accepts into "NOT (".
+// "!(" negation that neither engine accepts into "NOT (". Text with an unclosed quote or
+// comment is refused before it reaches the engine.
+//
+// Error texts (dbLastError, the error of Open) are French sentences saying what failed; the
+// engine's own text follows in parentheses as detail. A PostgreSQL password never appears in
+// them.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +25,8 @@
 #include <vector>
 
 namespace host {
+
+struct NormalizedSql;
 
 // A value for a bound parameter or a bulk row.
 struct SqlValue {
@@ -44,6 +51,18 @@ struct SqlValue {
 // goes through this (or through SqlQuote, which adds the quotes).
 std::string SqlText(std::string_view value);
 std::string SqlQuote(std::string_view value);
+
+// A connection string as it may be shown (messages, logs, titles): the password of a
+// PostgreSQL connection ("postgresql://user:secret@host/db", "...?password=secret",
+// "host=h password='secret'") replaced by "***".
+std::string MaskDsn(std::string_view dsn);
+
+// What a connection may do with its database.
+enum class DbAccess {
+    Create,    // read and write; a missing SQLite file is created (a new practice)
+    Write,     // read and write a database that exists
+    ReadOnly,  // read a database that exists; the engine refuses every write on the connection
+};
 
 // One cursor's open query.
 class DbCursor {
@@ -80,12 +99,20 @@ class GenDB {
   public:
     enum class Engine { SQLite, PostgreSQL };
 
-    // Opens a database; null with *error set when it cannot be opened.
+    // Opens a database; null with *error set when it cannot be opened. Without an access,
+    // DbAccess::Create. A missing SQLite file is "base introuvable" unless access is Create.
+    // ReadOnly: SQLite opens the file read-only (a practice in a folder this user cannot
+    // write is read as it stands on disk) and PostgreSQL makes every transaction of the
+    // session READ ONLY; writes are refused with a French message.
     static std::unique_ptr<GenDB> Open(const std::string& dsn, std::string* error);
+    static std::unique_ptr<GenDB> Open(const std::string& dsn, DbAccess access, std::string* error);
     virtual ~GenDB();
 
     virtual Engine engine() const = 0;
+    // The connection string, its password masked (MaskDsn).
     const std::string& dsn() const { return dsn_; }
+    DbAccess access() const { return access_; }
+    bool read_only() const { return access_ == DbAccess::ReadOnly; }
 
     // --- The host interface used by the reports ---
     // The text to put before every table name.
@@ -94,6 +121,16 @@ class GenDB {
     int dbOpen(const char* statement, int cursor);
     int dbOpen(const std::string& statement, int cursor) {
         return dbOpen(statement.c_str(), cursor);
+    }
+    // Opens a query the module did not write itself (a report template's SQL, a query of
+    // the report generator) on cursor: exactly one statement, a query, run so that the
+    // engine refuses any write whatever the text (SQLite: the compiled statement must be
+    // read-only and return rows; PostgreSQL: a READ ONLY transaction, or savepoint, rolled
+    // back once the rows are read). 0 on success; -1 with a French reason in dbLastError
+    // ("requête refusée : ...") and nothing changed.
+    int dbOpenReadOnly(const char* statement, int cursor);
+    int dbOpenReadOnly(const std::string& statement, int cursor) {
+        return dbOpenReadOnly(statement.c_str(), cursor);
     }
     // Rows of the query open on cursor; 0 on success.
     int dbRowCount(long* count, int cursor);
@@ -155,15 +192,28 @@ class GenDB {
     void SetLiteralLifting(bool on) { lift_ = on; }
 
   protected:
-    explicit GenDB(std::string dsn) : dsn_(std::move(dsn)) {}
+    GenDB(const std::string& dsn, DbAccess access) : dsn_(MaskDsn(dsn)), access_(access) {}
     void SetError(std::string e) { error_ = std::move(e); }
+    // "<what> (<engine> : <detail>)": the engine's text, on one line, as the detail of a
+    // French sentence (just <what> when detail is empty).
+    std::string EngineError(const std::string& what, std::string_view detail) const;
+    // A write on a read-only connection; a query of dbOpenReadOnly that would write.
+    static constexpr const char* kReadOnlyConnection =
+        "écriture refusée : la base est ouverte en lecture seule";
+    static constexpr const char* kQueryWouldWrite =
+        "requête refusée : elle modifierait la base, où seule la lecture est permise ici";
+    // Whether normalized text may run: not malformed, and for a cursor exactly one
+    // statement, a query when read_only. Sets the reason otherwise.
+    bool Admit(const NormalizedSql& n, bool cursor, bool read_only);
     // Closes every cursor (engines call it before tearing down their connection).
     void CloseAll() { cursors_.clear(); }
     void ClearError() { error_.clear(); }
 
     // Engine hooks.
+    // read_only: the query comes from outside the module (dbOpenReadOnly).
     virtual std::unique_ptr<DbCursor> OpenCursor(const std::string& sql,
-                                                 const std::vector<SqlValue>* params) = 0;
+                                                 const std::vector<SqlValue>* params,
+                                                 bool read_only) = 0;
     virtual bool ExecuteStatement(const std::string& sql, const std::vector<SqlValue>* params) = 0;
     virtual bool ExecRaw(const std::string& sql) = 0;
     virtual bool AcquireLock(const std::string& key, bool exclusive) = 0;
@@ -174,7 +224,11 @@ class GenDB {
     bool lift_ = true;
 
   private:
+    int OpenOn(int cursor, const char* statement, const std::vector<SqlValue>* params,
+               bool read_only);
+
     std::string dsn_;
+    DbAccess access_;
     std::string prefix_;
     std::string error_;
     std::map<int, std::unique_ptr<DbCursor>> cursors_;

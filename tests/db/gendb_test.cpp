@@ -1,9 +1,19 @@
-// GenDB on every engine: cursors, NULLs, row counts, quoting, transactions, locks, prefix.
+// GenDB on every engine: cursors, NULLs, row counts, quoting, transactions, locks, prefix;
+// read-only queries and connections, French error texts, passwords kept out of them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 
 #include "host/base/env.h"
+#include "host/base/text.h"
 #include "host/db/gendb.h"
 #include "tests/support/testdb.h"
 
@@ -279,8 +289,432 @@ TEST_P(GenDbTest, TablePrefixNamesEveryTable) {
     EXPECT_NE(prefixed->dbOpen("SELECT COUNT(*) FROM ACCOUNT", 1), 0);  // unprefixed: absent
 }
 
+TEST_P(GenDbTest, CommentsQuotedNamesAndEscapesDoNotBreakLifting) {
+    AddAccount(1, "a", "Un");
+    AddAccount(2, "b", "Deux");
+    AddAccount(3, "O'Brien", "Trois");
+    // A quote inside a comment once opened a string that never ended.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(db().QueryInt("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_LNAME <> /* = 'a */ 'b'"),
+                  2)
+            << db().dbLastError();
+    EXPECT_EQ(db().QueryText("SELECT ACC_PNAME AS \"l'usager\" FROM ACCOUNT -- l'autre\n"
+                             "WHERE ACC_ID = 2"),
+              "Deux")
+        << db().dbLastError();
+    EXPECT_EQ(db().QueryInt("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_LNAME = 'O''Brien'"), 1);
+    if (GetParam() == "postgresql") {
+        EXPECT_EQ(db().QueryInt("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_LNAME = E'O\\'Brien'"), 1)
+            << db().dbLastError();
+        EXPECT_EQ(db().QueryInt("SELECT COUNT(*) FROM ACCOUNT WHERE ACC_LNAME = $$O'Brien$$"), 1)
+            << db().dbLastError();
+    }
+}
+
+// Queries as the reports write them, with the comments, quoted names and quoted text that
+// the tokenizer must see through: lifting their literals never changes their rows.
+TEST_P(GenDbTest, LiftingNeverChangesWhatAQueryReturns) {
+    const bool pg = GetParam() == "postgresql";
+    const std::vector<std::string> names = {"O'Brien", "Tremblay", "a--b", "c/*d", "e;f", "g?h",
+                                            "$$i",     "Hébert",   "''",   "x*/y", "Roy"};
+    for (size_t i = 0; i < names.size(); ++i)
+        Exec("INSERT INTO ACCOUNT (ACC_ID, ACC_LNAME, ACC_PNAME, ACC_PAT_BAL) VALUES (" +
+             std::to_string(i + 1) + ", " + host::SqlQuote(names[i]) + ", " +
+             host::SqlQuote(names[(i * 5) % names.size()]) + ", " + std::to_string(i * 250) + ")");
+    std::mt19937 rng(11);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    auto gap = [&]() -> std::string {
+        switch (pick(6)) {
+            case 0:
+                return " /* l'état = 'x' ; */ ";
+            case 1:
+                return " -- l'an ; 'y\n ";
+            default:
+                return " ";
+        }
+    };
+    auto text = [&]() -> std::string {
+        const std::string& name = names[pick(names.size())];
+        if (pg && pick(4) == 0) {
+            std::string escaped = "E'";
+            for (char c : name)
+                escaped += c == '\'' ? std::string("\\'") : std::string(1, c);
+            return escaped + "'";
+        }
+        if (pg && pick(4) == 0 && name.find('$') == std::string::npos) return "$q$" + name + "$q$";
+        return host::SqlQuote(name);
+    };
+    const char* ops[] = {"=", "<>", "!=", "<", "<=", ">", ">="};
+    auto term = [&]() -> std::string {
+        const std::string op = ops[pick(7)];
+        switch (pick(6)) {
+            case 0:
+                return "ACC_ID" + gap() + op + gap() + std::to_string(pick(14));
+            case 1: {
+                const char* decimals[] = {".5", ".1", ".25", ".0000001"};
+                return "ACC_PAT_BAL " + op + " " + std::to_string(pick(3000)) + decimals[pick(4)];
+            }
+            case 2:
+                return "ACC_LNAME" + gap() + op + gap() + text();
+            case 3:
+                return "\"acc_pname\" " + op + " " + text();
+            case 4:
+                if (pick(2)) return "ACC_ID " + op + " '" + std::to_string(pick(14)) + "'";
+                return "ACC_LNAME LIKE " +
+                       host::SqlQuote(names[pick(names.size())].substr(0, 1) + "%");
+            default:
+                return "!(ACC_ID IN (1, " + std::to_string(pick(12)) + ") AND ACC_PNAME <> " +
+                       text() + ")";
+        }
+    };
+    int compared = 0;
+    for (int q = 0; q < 300; ++q) {
+        std::string where = term();
+        for (size_t k = pick(3); k > 0; --k)
+            where += (pick(2) ? " AND " : " OR ") + term();
+        const std::string sql =
+            "SELECT ACC_ID FROM ACCOUNT WHERE" + gap() + where + gap() + "ORDER BY ACC_ID";
+        std::string rows[2];
+        for (int lift = 0; lift < 2; ++lift) {
+            db().SetLiteralLifting(lift == 1);
+            if (db().dbOpen(sql, 3) != 0) {
+                rows[lift] = std::string("erreur ") + db().dbLastError();
+                continue;
+            }
+            for (int r = db().dbFetch(0, 3); r == 0; r = db().dbFetch(1, 3)) {
+                long id = 0;
+                db().dbGetLong(1, &id, 3);
+                rows[lift] += std::to_string(id) + ",";
+            }
+            db().dbClose(3);
+        }
+        db().SetLiteralLifting(true);
+        EXPECT_EQ(rows[0].rfind("erreur", 0), std::string::npos) << sql << "\n" << rows[0];
+        EXPECT_EQ(rows[1], rows[0]) << sql;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 300);
+}
+
+TEST_P(GenDbTest, EngineErrorsAreFrenchSentencesWithTheEngineTextAsDetail) {
+    const std::string engine = GetParam() == "sqlite" ? "SQLite" : "PostgreSQL";
+    EXPECT_NE(db().dbOpen("SELECT NO_SUCH_COLUMN FROM ACCOUNT", 1), 0);
+    std::string e = db().dbLastError();
+    EXPECT_EQ(e.rfind("la base refuse la requête (" + engine + " : ", 0), 0) << e;
+    EXPECT_NE(host::ToUpper(e).find("NO_SUCH_COLUMN"), std::string::npos) << e;
+    EXPECT_EQ(e.find('\n'), std::string::npos) << e;
+
+    AddAccount(1, "Avant", "A");
+    EXPECT_NE(db().dbExecute("INSERT INTO ACCOUNT (ACC_ID) VALUES (1)"), 0);
+    e = db().dbLastError();
+    EXPECT_TRUE(e.rfind("l'instruction a échoué (" + engine + " : ", 0) == 0 ||
+                e.rfind("la base refuse la requête (" + engine + " : ", 0) == 0)
+        << e;
+
+    // Malformed text never reaches the engine.
+    EXPECT_NE(db().dbOpen("SELECT ACC_ID FROM ACCOUNT WHERE ACC_LNAME = 'abc", 1), 0);
+    EXPECT_STREQ(db().dbLastError(),
+                 "requête mal formée : apostrophe ouverte en position 46 sans apostrophe de fin");
+    EXPECT_NE(db().dbExecute("UPDATE ACCOUNT SET ACC_LNAME = 'x' /* fin"), 0);
+    EXPECT_NE(std::string(db().dbLastError()).find("commentaire /* ouvert"), std::string::npos);
+    // A second statement on a cursor is refused, not dropped or run.
+    EXPECT_NE(db().dbOpen("SELECT ACC_ID FROM ACCOUNT; DELETE FROM ACCOUNT", 1), 0);
+    EXPECT_NE(std::string(db().dbLastError()).find("une seule instruction"), std::string::npos);
+    EXPECT_EQ(db().QueryText("SELECT ACC_LNAME FROM ACCOUNT WHERE ACC_ID = 1"), "Avant");
+}
+
+// What a query must leave as it was: the day sheet, the banks' names, the accounts table.
+std::string PracticeState(GenDB& db) {
+    std::string state = std::to_string(db.QueryInt("SELECT COUNT(*) FROM DAYSHT", -1)) + "/" +
+                        std::to_string(db.QueryInt("SELECT COUNT(*) FROM ACCOUNT", -1)) + "/";
+    if (db.dbOpen("SELECT BNK_CODE, BNK_NAME FROM BANKCD ORDER BY BNK_CODE", 9) == 0)
+        for (int r = db.dbFetch(0, 9); r == 0; r = db.dbFetch(1, 9)) {
+            std::string code, name;
+            db.dbGetField(1, &code, 9);
+            db.dbGetField(2, &name, 9);
+            state += code + "=" + name + ",";
+        }
+    db.dbClose(9);
+    return state;
+}
+
+TEST_P(GenDbTest, ReadOnlyQueriesRunOneStatementAndNeverWrite) {
+    Exec("INSERT INTO BANKCD (BNK_CODE, BNK_NAME) VALUES ('B1', 'Nationale')");
+    Exec("INSERT INTO BANKCD (BNK_CODE, BNK_NAME) VALUES ('B2', 'Desjardins')");
+    Exec("INSERT INTO DAYSHT (DSHT_ID, DSHT_DATE) VALUES (1, 20241115)");
+    Exec("INSERT INTO DAYSHT (DSHT_ID, DSHT_DATE) VALUES (2, 20241115)");
+    AddAccount(1, "Tremblay", "Luc");
+    const std::string before = PracticeState(db());
+    ASSERT_EQ(before, "2/1/B1=Nationale,B2=Desjardins,");
+
+    // The three writes seen through a template, each with the reason given.
+    struct {
+        const char* sql;
+        const char* reason;
+    } named[] = {
+        {"WITH x AS (SELECT 1 AS BNK_CODE) DELETE FROM DAYSHT RETURNING 1 AS BNK_CODE",
+         "requête refusée : elle modifierait la base"},
+        {"UPDATE BANKCD SET BNK_NAME='pwned' WHERE BNK_CODE IN (SELECT BNK_CODE FROM BANKCD) "
+         "RETURNING BNK_CODE",
+         "requête refusée : seule une lecture"},
+        {"SELECT BNK_CODE FROM BANKCD; DROP TABLE ACCOUNT",
+         "requête refusée : une seule instruction est permise"},
+    };
+    for (const auto& c : named) {
+        EXPECT_NE(db().dbOpenReadOnly(c.sql, 5), 0) << c.sql;
+        ASSERT_NE(db().dbLastError(), nullptr) << c.sql;
+        EXPECT_EQ(std::string(db().dbLastError()).rfind(c.reason, 0), 0) << c.sql << "\n"
+                                                                         << db().dbLastError();
+        EXPECT_FALSE(db().IsOpen(5));
+        EXPECT_EQ(PracticeState(db()), before) << c.sql;
+    }
+    // Others: refused by the check or by the engine, with a French reason; nothing changed.
+    const char* others[] = {
+        "SELECT BNK_CODE FROM BANKCD;DELETE FROM DAYSHT",
+        "(SELECT 1) ; DROP TABLE ACCOUNT",
+        "/* SELECT */ DELETE FROM DAYSHT RETURNING DSHT_ID",
+        "INSERT INTO BANKCD (BNK_CODE, BNK_NAME) SELECT 'ZZ', 'x' RETURNING BNK_CODE",
+        "WITH d AS (DELETE FROM DAYSHT RETURNING DSHT_ID) SELECT DSHT_ID FROM d",
+        "WITH d AS (SELECT 1) UPDATE BANKCD SET BNK_NAME = 'x' RETURNING BNK_CODE",
+        "DROP TABLE ACCOUNT",
+        "ATTACH DATABASE 'autre.db' AS autre",
+        "PRAGMA writable_schema = ON",
+        "BEGIN",
+        "COMMIT",
+        "VACUUM",
+        "SELECT 1 /* ; DROP TABLE ACCOUNT",
+        "SELECT BNK_CODE FROM BANKCD WHERE BNK_NAME = 'x",
+        "",
+    };
+    for (const char* sql : others) {
+        EXPECT_NE(db().dbOpenReadOnly(sql, 5), 0) << sql;
+        const std::string e = db().dbLastError() ? db().dbLastError() : "";
+        EXPECT_TRUE(e.rfind("requête ", 0) == 0 || e.rfind("la base refuse la requête (", 0) == 0)
+            << sql << "\n"
+            << e;
+        EXPECT_EQ(PracticeState(db()), before) << sql;
+    }
+    EXPECT_FALSE(std::filesystem::exists("autre.db"));
+
+    // Queries read as they always did, comments and quoted text included.
+    auto rows = [&](const std::string& sql) {
+        std::string out;
+        if (db().dbOpenReadOnly(sql, 5) != 0) return "erreur : " + std::string(db().dbLastError());
+        for (int r = db().dbFetch(0, 5); r == 0; r = db().dbFetch(1, 5)) {
+            std::string v;
+            db().dbGetField(1, &v, 5);
+            out += v + ";";
+        }
+        db().dbClose(5);
+        return out;
+    };
+    EXPECT_EQ(rows("SELECT BNK_CODE FROM BANKCD ORDER BY BNK_CODE"), "B1;B2;");
+    EXPECT_EQ(rows("WITH b AS (SELECT BNK_CODE FROM BANKCD) SELECT BNK_CODE FROM b ORDER BY 1;"),
+              "B1;B2;");
+    EXPECT_EQ(rows("/* banques */ SELECT BNK_NAME FROM BANKCD WHERE BNK_CODE <> /* = 'B1 */ "
+                   "'B1' -- fin"),
+              "Desjardins;");
+    EXPECT_EQ(rows("SELECT BNK_CODE FROM BANKCD WHERE BNK_NAME = 'x'' ; DROP TABLE ACCOUNT --'"),
+              "");
+
+    // Inside the caller's transaction: refused the same way, and the transaction still writes.
+    {
+        host::DbTransaction tx(db());
+        ASSERT_TRUE(tx.ok());
+        Exec("UPDATE BANKCD SET BNK_NAME = 'Nouvelle' WHERE BNK_CODE = 'B1'");
+        EXPECT_NE(db().dbOpenReadOnly(named[0].sql, 5), 0);
+        EXPECT_EQ(rows("SELECT BNK_NAME FROM BANKCD WHERE BNK_CODE = 'B1'"), "Nouvelle;");
+        Exec("UPDATE BANKCD SET BNK_NAME = 'Nationale 2' WHERE BNK_CODE = 'B1'");
+        EXPECT_TRUE(tx.Commit()) << db().dbLastError();
+    }
+    EXPECT_EQ(PracticeState(db()), "2/1/B1=Nationale 2,B2=Desjardins,");
+}
+
+TEST_P(GenDbTest, ReadOnlyConnectionReadsAndRefusesEveryWrite) {
+    AddAccount(1, "Tremblay", "Luc");
+    std::string error;
+    auto ro = GenDB::Open(t_->dsn(), host::DbAccess::ReadOnly, &error);
+    ASSERT_TRUE(ro) << error;
+    EXPECT_TRUE(ro->read_only());
+    EXPECT_EQ(ro->QueryText("SELECT ACC_LNAME FROM ACCOUNT WHERE ACC_ID = 1"), "Tremblay");
+    const std::string refused = "écriture refusée : la base est ouverte en lecture seule";
+    {
+        host::DbTransaction tx(*ro);  // reading in a transaction works
+        ASSERT_TRUE(tx.ok()) << ro->dbLastError();
+        EXPECT_EQ(ro->QueryInt("SELECT COUNT(*) FROM ACCOUNT"), 1);
+        EXPECT_NE(ro->dbExecute("UPDATE ACCOUNT SET ACC_LNAME = 'X' WHERE ACC_ID = 1"), 0);
+        EXPECT_EQ(std::string(ro->dbLastError()).rfind(refused, 0), 0) << ro->dbLastError();
+    }
+    for (const char* sql : {"INSERT INTO ACCOUNT (ACC_ID) VALUES (2)", "DELETE FROM ACCOUNT",
+                            "CREATE TABLE X (A INTEGER)", "DROP TABLE ACCOUNT"}) {
+        EXPECT_NE(ro->dbExecute(sql), 0) << sql;
+        EXPECT_EQ(std::string(ro->dbLastError()).rfind(refused, 0), 0) << ro->dbLastError();
+    }
+    EXPECT_FALSE(ro->Lock("ACCOUNT", 3));
+    EXPECT_NE(std::string(ro->dbLastError()).find("lecture seule"), std::string::npos);
+    EXPECT_TRUE(ro->Lock("ACCOUNT", 2));
+    EXPECT_TRUE(ro->Unlock("ACCOUNT", 2));
+    if (auto bulk = ro->Bulk("DAYSHT", {"DSHT_ID"})) {
+        bulk->Int(1);
+        EXPECT_FALSE(bulk->EndRow() && bulk->Finish());
+    }
+    if (GetParam() == "postgresql") {
+        // A query that turns the session's read-only default off is rolled back with it.
+        ASSERT_EQ(ro->dbOpenReadOnly(
+                      "SELECT set_config('default_transaction_read_only', 'off', false) AS X", 5),
+                  0)
+            << ro->dbLastError();
+        ro->dbClose(5);
+        EXPECT_NE(ro->dbExecute("DELETE FROM ACCOUNT"), 0);
+    }
+    EXPECT_EQ(db().QueryInt("SELECT COUNT(*) FROM ACCOUNT"), 1);
+    EXPECT_EQ(db().QueryText("SELECT ACC_LNAME FROM ACCOUNT WHERE ACC_ID = 1"), "Tremblay");
+    EXPECT_EQ(db().QueryInt("SELECT COUNT(*) FROM DAYSHT"), 0);
+}
+
+TEST_P(GenDbTest, APasswordInTheConnectionStringIsNeverShown) {
+    if (GetParam() != "postgresql") GTEST_SKIP() << "SQLite has no password";
+    // The test server trusts loopback: the password is sent and ignored.
+    std::string error;
+    auto db = GenDB::Open(t_->dsn() + "&password=Tr0ub4dor", host::DbAccess::Write, &error);
+    ASSERT_TRUE(db) << error;
+    EXPECT_EQ(db->dsn().find("Tr0ub4dor"), std::string::npos) << db->dsn();
+    EXPECT_NE(db->dsn().find("password=***"), std::string::npos) << db->dsn();
+    EXPECT_NE(db->dbOpen("SELECT 'Tr0ub4dor' FROM NO_SUCH_TABLE", 1), 0);
+    EXPECT_EQ(std::string(db->dbLastError()).find("Tr0ub4dor"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GenDbTest, testing::ValuesIn(testing_support::Engines()),
                          testing_support::EngineName);
+
+// Runs fn in a child process as a user who cannot write where the test put its files
+// (nobody when the tests run as root); its exit code.
+int AsOtherUser(const std::function<int()>& fn) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(99);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(GenDbOpen, OnlyCreateMakesAMissingFile) {
+    const std::string path = host::Env().data_dir + "/absent.db";
+    for (host::DbAccess access : {host::DbAccess::ReadOnly, host::DbAccess::Write}) {
+        std::string error;
+        EXPECT_EQ(GenDB::Open("sqlite:" + path, access, &error), nullptr);
+        EXPECT_EQ(error, "base introuvable : " + path);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    std::string error;
+    EXPECT_NE(GenDB::Open("sqlite:" + path, host::DbAccess::Create, &error), nullptr) << error;
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_NE(GenDB::Open("sqlite:" + path, host::DbAccess::ReadOnly, &error), nullptr) << error;
+
+    // A pipe would block the read-only open; a folder is not a database either.
+    const std::string fifo = host::Env().data_dir + "/tube.db";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& bad : {fifo, host::Env().data_dir})
+        for (host::DbAccess access :
+             {host::DbAccess::ReadOnly, host::DbAccess::Write, host::DbAccess::Create}) {
+            EXPECT_EQ(GenDB::Open("sqlite:" + bad, access, &error), nullptr) << bad;
+            EXPECT_NE(error.find("la base " + bad), std::string::npos) << error;
+        }
+}
+
+TEST(GenDbOpen, APracticeInAReadOnlyFolderOpensForReading) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/rapports-ro-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    chmod(root.c_str(), 0755);
+    const std::string folder = root + "/cabinet";
+    const std::string path = folder + "/pratique.db";
+    fs::create_directories(folder);
+    {
+        std::string error;
+        auto db = GenDB::Open("sqlite:" + path, host::DbAccess::Create, &error);
+        ASSERT_TRUE(db) << error;
+        ASSERT_TRUE(host::CreateSchema(*db, &error)) << error;
+        ASSERT_EQ(db->dbExecute("INSERT INTO ACCOUNT (ACC_ID, ACC_LNAME) VALUES (1, 'Roy')"), 0);
+    }  // closed: the WAL is folded into the file and removed
+    ASSERT_FALSE(fs::exists(path + "-wal"));
+    chmod(path.c_str(), 0444);
+    chmod(folder.c_str(), 0555);
+    auto reads = [&] {
+        std::string error;
+        auto ro = GenDB::Open("sqlite:" + path, host::DbAccess::ReadOnly, &error);
+        if (!ro) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        if (ro->QueryText("SELECT ACC_LNAME FROM ACCOUNT WHERE ACC_ID = 1") != "Roy") return 2;
+        if (ro->dbExecute("DELETE FROM ACCOUNT") == 0) return 3;
+        // Opening to write says why it cannot, rather than failing at the first write.
+        auto rw = GenDB::Open("sqlite:" + path, host::DbAccess::Write, &error);
+        if (rw || error.find("ne peut être modifiée") == std::string::npos) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 4;
+        }
+        return 0;
+    };
+    EXPECT_EQ(AsOtherUser(reads), 0);  // the folder and the file read-only
+    EXPECT_FALSE(fs::exists(path + "-shm"));
+    // The file alone read-only, in a folder its reader may write: still nothing made beside it.
+    chmod(folder.c_str(), 0777);
+    EXPECT_EQ(AsOtherUser(reads), 0);
+    EXPECT_FALSE(fs::exists(path + "-shm"));
+    EXPECT_FALSE(fs::exists(path + "-wal"));
+    chmod(folder.c_str(), 0755);
+    chmod(path.c_str(), 0644);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+TEST(GenDbOpen, PasswordsNeverShowInMessages) {
+    EXPECT_EQ(host::MaskDsn("postgresql://rapports:s3cr%40t@db.local:5432/cab?sslmode=require&"
+                            "password=autre&prefix=P1_"),
+              "postgresql://rapports:***@db.local:5432/cab?sslmode=require&password=***&"
+              "prefix=P1_");
+    EXPECT_EQ(host::MaskDsn("postgresql://u:Tr0ub4dor@h/cab?sslmode=Tr0ub4dor"),
+              "postgresql://u:***@h/cab?sslmode=***");
+    EXPECT_EQ(host::MaskDsn("postgresql://rapports@db.local/cab"),
+              "postgresql://rapports@db.local/cab");
+    EXPECT_EQ(host::MaskDsn("host=db password='l\\'an 2' user=x"), "host=db password='***' user=x");
+    EXPECT_EQ(host::MaskDsn("host=db password = sec ret user=x"), "host=db password = *** user=x");
+    EXPECT_EQ(host::MaskDsn("sqlite:/srv/cab.db?prefix=P1_"), "sqlite:/srv/cab.db?prefix=P1_");
+
+    // Failures that libpq words with parts of the connection string: French, and the
+    // password nowhere, whole or in part.
+    const char* dsns[] = {
+        "postgresql://nobody:Tr0ub4dor@127.0.0.1:1/none?connect_timeout=2",
+        "postgresql://nobody:Tr0ub4dor@127.0.0.1:1/none?connect_timeout=2&sslmode=Tr0ub4dor",
+        "postgresql://nobody@127.0.0.1:1/none?password=Tr0ub4dor&port=Tr0ub4dor",
+        "host=127.0.0.1 port=1 user=nobody password=Tr0ub4dor connect_timeout=2",
+        "host=127.0.0.1 port=Tr0ub4dor password=Tr0ub4dor",
+        "host=127.0.0.1 password=Tr0u b4dor user=x",
+        "host=127.0.0.1 password='Tr0ub4dor",
+        // Separators a URI's password should escape: libpq then quotes a piece of it.
+        "postgresql://nobody:Tr0u@b4dor@127.0.0.1:1/none",
+        "postgresql://nobody:Tr0u/b4dor@127.0.0.1:1/none",
+    };
+    for (const char* dsn : dsns) {
+        for (host::DbAccess access : {host::DbAccess::ReadOnly, host::DbAccess::Create}) {
+            std::string error;
+            EXPECT_EQ(GenDB::Open(dsn, access, &error), nullptr) << dsn;
+            EXPECT_TRUE(error.rfind("connexion au serveur PostgreSQL impossible", 0) == 0 ||
+                        error.rfind("chaîne de connexion PostgreSQL invalide", 0) == 0)
+                << dsn << "\n"
+                << error;
+            for (const char* part : {"Tr0ub4dor", "Tr0u", "b4dor"})
+                EXPECT_EQ(error.find(part), std::string::npos) << dsn << "\n" << error;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("host=127.0.0.1 password=Tr0u b4dor user=x"));
+}
 
 TEST(GenDbOpen, BadConnectionsAreRefusedWithAReason) {
     std::string error;

@@ -3,11 +3,15 @@
 // the exit codes and messages of what cannot run.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "host/base/env.h"
+#include "host/db/gendb.h"
 #include "tests/support/process.h"
 
 namespace {
@@ -30,10 +34,11 @@ class Cli : public testing::Test {
     void SetUp() override {
         if (!std::filesystem::exists(exe_)) GTEST_SKIP() << "rapports n'est pas construit";
     }
-    static Result Run(const std::string& args) {
+    // wrapper: what runs the program (setpriv to run it as another user).
+    static Result Run(const std::string& args, const std::string& wrapper = "") {
         return testing_support::RunShell(
-            "env -u RAPPORTS_DATA_DIR RAPPORTS_STATION_DIR=" + Quote(station_) + " " + Quote(exe_) +
-            " " + args + " 2>&1");
+            "env -u RAPPORTS_DATA_DIR RAPPORTS_STATION_DIR=" + Quote(station_) + " " + wrapper +
+            Quote(exe_) + " " + args + " 2>&1");
     }
     static inline std::string exe_, station_, db_;
 };
@@ -141,4 +146,92 @@ TEST_F(Cli, TheQuickListAndSavedDefaultsRunFromTheCommandLine) {
     std::ifstream in(out + "/arrpt.prt");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("(5 - 60 jours et plus"), std::string::npos) << text.substr(0, 400);
+}
+
+TEST_F(Cli, CommandsThatReadCreateNothing) {
+    const std::string typo = station_ + "/typo.db";
+    const std::string out = host::Env().output_dir + "/cli-lecture";
+    for (const std::string& args :
+         {"run 600 --db sqlite:" + typo, "demo --summary --db sqlite:" + typo,
+          "template bankrpt.rpt --out " + Quote(out) + " --db sqlite:" + typo}) {
+        const Result r = Run(args);
+        EXPECT_EQ(r.code, 1) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("base introuvable : " + typo), std::string::npos) << args << r.out;
+        EXPECT_FALSE(std::filesystem::exists(typo)) << args;
+    }
+    // A data file in folders that do not exist: a clear error, and no folder made.
+    const std::string xml = station_ + "/nouveau/a/b/x.xml";
+    const Result r = Run("template xmlliste.rpt --xml " + Quote(xml) + " --out " + Quote(out));
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("fichier de données XML introuvable : " + xml), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(std::filesystem::exists(station_ + "/nouveau"));
+}
+
+TEST_F(Cli, TemplateSqlThatWritesChangesNothing) {
+    auto count = [] {
+        std::string error;
+        auto db = GenDB::Open(db_, host::DbAccess::ReadOnly, &error);
+        return db ? db->QueryInt("SELECT COUNT(*) FROM DAYSHT", -1) : -2;
+    };
+    const int64_t lines = count();
+    ASSERT_GT(lines, 0);
+    const std::string path = host::Env().output_dir + "/efface.rpt";
+    std::ofstream(path) << "<report><sql>WITH x AS (SELECT 1 AS BNK_CODE) DELETE FROM {P}DAYSHT "
+                           "RETURNING 1 AS BNK_CODE</sql>"
+                           "<column heading='Code' field='BNK_CODE' width='5'/></report>";
+    const Result r = Run("template " + Quote(path) + " --db " + Quote(db_) + " --out " +
+                         Quote(host::Env().output_dir + "/cli-efface"));
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("requête refusée : elle modifierait la base"), std::string::npos) << r.out;
+    EXPECT_EQ(count(), lines);
+}
+
+TEST_F(Cli, APracticeInAReadOnlyFolderPrintsItsReports) {
+    namespace fs = std::filesystem;
+    char tmpl[] = "/tmp/rapports-ro-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    const std::string folder = root + "/cabinet", out = root + "/out", station = root + "/poste";
+    for (const std::string& d : {folder, out, station})
+        fs::create_directories(d);
+    const std::string practice = folder + "/demo.db";
+    fs::copy_file(db_.substr(7), practice);
+    chmod(root.c_str(), 0755);
+    chmod(out.c_str(), 0777);
+    chmod(station.c_str(), 0777);
+    chmod(practice.c_str(), 0444);
+    chmod(folder.c_str(), 0555);
+    // Root writes anywhere: run as nobody then, who cannot write in the practice's folder.
+    const std::string as =
+        geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string db = " --db sqlite:" + Quote(practice);
+    Result r = Run(
+        "--station " + Quote(station) + " run 600 --today 20241115 --out " + Quote(out) + db, as);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(fs::exists(out + "/bankrpt.pdf")) << r.out;
+    r = Run("--station " + Quote(station) + " demo --summary" + db, as);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(fs::exists(practice + "-shm"));
+    chmod(folder.c_str(), 0755);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+TEST_F(Cli, PasswordsStayOutOfMessages) {
+    const char* dsns[] = {
+        "postgresql://rapports:Tr0ub4dor@127.0.0.1:1/cabinet?connect_timeout=2",
+        "postgresql://rapports:Tr0ub4dor@127.0.0.1:1/cabinet?sslmode=Tr0ub4dor",
+        "host=127.0.0.1 port=1 user=rapports password=Tr0ub4dor connect_timeout=2",
+    };
+    for (const char* dsn : dsns) {
+        for (const char* command : {"run 600", "demo --summary", "demo --quiet"}) {
+            const Result r = Run(std::string(command) + " --db " + Quote(dsn));
+            EXPECT_EQ(r.code, 1) << command << " " << dsn << "\n" << r.out;
+            EXPECT_EQ(r.out.find("Tr0ub4dor"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("***"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("connexion au serveur PostgreSQL impossible"), std::string::npos)
+                << r.out;
+        }
+    }
 }
